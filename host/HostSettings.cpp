@@ -42,18 +42,6 @@ short ParseKind(const std::string& text) {
   throw UsageError("--db-kind needs a whole number, not '" + text + "'");
 }
 
-}  // namespace
-
-std::string DataFolder() {
-  const std::string xdg = Environment("XDG_DATA_HOME");
-  if (StartsWith(xdg, "/")) return xdg + "/norvremind";
-  const std::string home = Environment("HOME");
-  if (home.empty()) {
-    throw UsageError("neither XDG_DATA_HOME nor HOME is set: give the database with --db");
-  }
-  return home + "/.local/share/norvremind";
-}
-
 std::string HidePassword(const std::string& connection) {
   // postgresql://user:password@host/...: keep everything but the password.
   const size_t scheme = connection.find("://");
@@ -63,28 +51,6 @@ std::string HidePassword(const std::string& connection) {
   const size_t colon = connection.find(':', scheme + 3);
   if (colon == std::string::npos || colon > at) return connection;
   return connection.substr(0, colon + 1) + "***" + connection.substr(at);
-}
-
-DatabaseSettings ResolveDatabase(const Invocation& invocation) {
-  DatabaseSettings settings;
-  settings.kind = ParseKind(invocation.Get("db-kind", "1"));
-  std::string given = invocation.Get("db", Environment("NORVREMIND_DB"));
-  if (given.empty()) {
-    settings.dataFolder = DataFolder();
-    settings.connection = "sqlite:" + settings.dataFolder + "/norvremind.db";
-    settings.display = settings.connection;
-    return settings;
-  }
-  settings.isDefault = false;
-  if (StartsWith(given, "postgresql:") || StartsWith(given, "postgres://")) {
-    if (StartsWith(given, "postgres://")) given = "postgresql://" + given.substr(11);
-    settings.isSqlite = false;
-  } else if (!StartsWith(given, "sqlite:")) {
-    given = "sqlite:" + given;
-  }
-  settings.connection = given;
-  settings.display = HidePassword(given);
-  return settings;
 }
 
 IMSettings ParseIMAddress(const std::string& address) {
@@ -129,6 +95,40 @@ IMSettings ParseIMAddress(const std::string& address) {
   }
   settings.display = "xmpp://" + settings.user + "@" + settings.server + ":" +
                      std::to_string(settings.port);
+  return settings;
+}
+
+}  // namespace
+
+std::string DataFolder() {
+  const std::string xdg = Environment("XDG_DATA_HOME");
+  if (StartsWith(xdg, "/")) return xdg + "/norvremind";
+  const std::string home = Environment("HOME");
+  if (home.empty()) {
+    throw UsageError("neither XDG_DATA_HOME nor HOME is set: give the database with --db");
+  }
+  return home + "/.local/share/norvremind";
+}
+
+DatabaseSettings ResolveDatabase(const Invocation& invocation) {
+  DatabaseSettings settings;
+  settings.kind = ParseKind(invocation.Get("db-kind", "1"));
+  std::string given = invocation.Get("db", Environment("NORVREMIND_DB"));
+  if (given.empty()) {
+    settings.dataFolder = DataFolder();
+    settings.connection = "sqlite:" + settings.dataFolder + "/norvremind.db";
+    settings.display = settings.connection;
+    return settings;
+  }
+  settings.isDefault = false;
+  if (StartsWith(given, "postgresql:") || StartsWith(given, "postgres://")) {
+    if (StartsWith(given, "postgres://")) given = "postgresql://" + given.substr(11);
+    settings.isSqlite = false;
+  } else if (!StartsWith(given, "sqlite:")) {
+    given = "sqlite:" + given;
+  }
+  settings.connection = given;
+  settings.display = HidePassword(given);
   return settings;
 }
 
