@@ -1,5 +1,7 @@
 #include "host/HostCommands.h"
 
+#include "host/HostText.h"
+
 namespace norvhost {
 
 namespace {
@@ -19,7 +21,9 @@ const char* kDefinitionHelp =
     "  </Remind>\n"
     "Type 0 is a one-off remind (RemindTime='YYYY-MM-DD HH:MM:SS'), 1 a periodic one\n"
     "(a Repeat child), 2 a custom-style one (InvalidDate and a RemindStyleDef child\n"
-    "holding Item elements with Day and Time). See the files in examples/.";
+    "holding Item elements with Day and Time). SendFlag 1 has `run` deliver it as\n"
+    "instant messages; without it the daemon only writes inbox rows. See the files\n"
+    "in examples/.";
 
 const char* kIdentifierHelp =
     "ID is a remind identifier, with or without braces, or any prefix of one that\n"
@@ -32,7 +36,7 @@ std::vector<CommandSpec> BuildCommands() {
        "as --db names). Does nothing when the tables exist. The embedded SQLite\n"
        "database is created on first use anyway; a server database needs init.",
        {}, 0, 0, RunInit},
-      {"add", "[FILE|-]", "store a remind from an XML definition (standard input without FILE)",
+      {"add", "[FILE|-]", "store a remind from an XML definition (FILE, or standard input)",
        std::string(kDefinitionHelp) + "\n\nPrints the new remind's identifier.",
        {kCreatorID, kCreatorName}, 0, 1, RunAdd},
       {"import", "FOLDER", "store every *.xml definition of a folder",
@@ -43,14 +47,14 @@ std::vector<CommandSpec> BuildCommands() {
        "Shows the active reminds as a table, or with --xml/--json as the library\n"
        "renders its short form.",
        {{"all", "", "include inactive reminds"}, kXml, kJson}, 0, 0, RunList},
-      {"show", "ID", "show one remind as the library renders it (XML unless --json)",
+      {"show", "ID", "show one remind as XML (or --json)",
        kIdentifierHelp, {kJson}, 1, 1, RunShow},
       {"state", "ID STATE", "set a remind's state: 0 active, 1 inactive",
        std::string(kIdentifierHelp) +
            "\nMaking a remind inactive also withdraws its instant messages that are\n"
            "still waiting to be sent.",
        {}, 2, 2, RunState},
-      {"delete", "ID", "delete a remind with its receivers, repeat rule and messages",
+      {"delete", "ID", "delete a remind with everything stored for it",
        kIdentifierHelp, {}, 1, 1, RunDelete},
       {"style add", "[FILE|-]", "store a remind style from a style element",
        "A style element, for example:\n"
@@ -62,7 +66,7 @@ std::vector<CommandSpec> BuildCommands() {
       {"style list", "", "list the styles in display order",
        "A table, or with --xml/--json the library's style list.", {kXml, kJson}, 0, 0,
        RunStyleList},
-      {"style show", "NAME", "show one style as the library renders it (XML unless --json)", "",
+      {"style show", "NAME", "show one style as XML (or --json)", "",
        {kJson}, 1, 1, RunStyleShow},
       {"style rename", "OLD NEW", "rename a style", "Names are unique without regard to case.",
        {}, 2, 2, RunStyleRename},
@@ -71,12 +75,12 @@ std::vector<CommandSpec> BuildCommands() {
       {"style default", "NAME", "make a style the default style", "", {}, 1, 1,
        RunStyleDefault},
       {"style delete", "NAME", "delete a style", "", {}, 1, 1, RunStyleDelete},
-      {"due", "", "show which reminds fire on a day and at what times",
+      {"due", "", "show what fires on a day (default: today) and when",
        "Active reminds only, in time order.",
        {{"date", "YYYY-MM-DD", "the day (default: today)"},
         {"json", "", "print JSON instead of a table"}},
        0, 0, RunDue},
-      {"run", "", "run the daemon: plan today's reminds and deliver them",
+      {"run", "", "run the daemon that delivers the reminds",
        "Loads the active reminds, plans today's firings (one instant message per\n"
        "receiver, inbox rows, repeat counts) and again after each midnight, and sends\n"
        "every message at its time. Reminds added by other commands are picked up\n"
@@ -85,7 +89,7 @@ std::vector<CommandSpec> BuildCommands() {
        {{"im", "ADDRESS",
          "file:PATH or xmpp://user:password@host[:port] (env NORVREMIND_IM; default: "
          "outbox.jsonl in the data folder)"},
-        {"poll", "SECONDS", "how often to look for new reminds (5)"},
+        {"poll", "SECONDS", "how often to look for new or changed reminds (default 5)"},
         {"until-idle", "", "exit once every planned message has been sent"},
         {"exit-after", "SECONDS", "exit after this many seconds"}},
        0, 0, RunDaemon},
@@ -93,6 +97,31 @@ std::vector<CommandSpec> BuildCommands() {
 }
 
 }  // namespace
+
+bool ReadInputText(const Invocation& invocation, std::string& text, std::string& source) {
+  const std::string path = invocation.args.empty() ? "-" : invocation.args[0];
+  if (path == "-") {
+    source = "standard input";
+    text = ReadStandardInput();
+    return true;
+  }
+  source = path;
+  std::string error;
+  if (ReadTextFile(path, text, error)) return true;
+  PrintError(error);
+  return false;
+}
+
+int Failure(const std::string& what, const CString& reason) {
+  PrintError(what + ": " + Narrow(reason));
+  return kExitFailure;
+}
+
+void RequireOneFormat(const Invocation& invocation) {
+  if (invocation.Has("xml") && invocation.Has("json")) {
+    throw UsageError("give --xml or --json, not both");
+  }
+}
 
 const std::vector<CommandSpec>& Commands() {
   static const std::vector<CommandSpec> commands = BuildCommands();

@@ -45,25 +45,101 @@ const CommandSpec* FindCommand(const std::vector<std::string>& words,
 
 std::string UnknownCommandMessage(const std::vector<std::string>& words,
                                   const std::vector<CommandSpec>& commands) {
-  std::string group;
+  std::string subcommands;
   for (const CommandSpec& command : commands) {
-    if (command.name.rfind(words[0] + " ", 0) == 0) group = words[0];
+    if (command.name.rfind(words[0] + " ", 0) == 0) {
+      subcommands += (subcommands.empty() ? "" : ", ") + command.name.substr(words[0].size() + 1);
+    }
   }
-  if (!group.empty()) {
-    return words.size() < 2 ? "'" + group + "' needs a subcommand; see norvremind " + group +
-                                  " --help"
-                            : "unknown command '" + group + " " + words[1] +
-                                  "'; see norvremind --help";
+  if (subcommands.empty()) return "unknown command '" + words[0] + "'; see norvremind --help";
+  return (words.size() < 2 ? "'" + words[0] + "' needs a subcommand"
+                           : "unknown command '" + words[0] + " " + words[1] + "'") +
+         ": one of " + subcommands;
+}
+
+// A command line cut into command words and options, before the command
+// is known.
+struct SplitLine {
+  std::vector<std::string> positional;
+  std::vector<std::pair<std::string, std::string>> options;
+  bool help = false;
+  bool version = false;
+};
+
+SplitLine SplitWords(const std::vector<std::string>& words,
+                     const std::vector<CommandSpec>& commands) {
+  // An option takes a value under every command or under none, so words can
+  // be split before the command is known.
+  std::map<std::string, bool> takesValue;
+  for (const OptionSpec& option : CommonOptions()) takesValue[option.name] = !option.valueName.empty();
+  for (const CommandSpec& command : commands) {
+    for (const OptionSpec& option : command.options) {
+      takesValue[option.name] = !option.valueName.empty();
+    }
   }
-  return "unknown command '" + words[0] + "'; see norvremind --help";
+  SplitLine line;
+  bool optionsEnded = false;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    const bool negativeNumber =
+        word.size() >= 2 && word[0] == '-' && std::isdigit(static_cast<unsigned char>(word[1]));
+    if (optionsEnded || word.size() < 2 || word[0] != '-' || negativeNumber) {
+      line.positional.push_back(word);
+    } else if (word == "--") {
+      optionsEnded = true;
+    } else if (word == "-h" || word == "--help") {
+      line.help = true;
+    } else if (word == "--version") {
+      line.version = true;
+    } else if (word.rfind("--", 0) != 0) {
+      throw UsageError("unknown option '" + word + "'; see norvremind --help");
+    } else {
+      const size_t equals = word.find('=');
+      const std::string name = word.substr(2, equals == std::string::npos ? equals : equals - 2);
+      auto known = takesValue.find(name);
+      if (known == takesValue.end()) {
+        throw UsageError("unknown option '--" + name + "'; see norvremind --help");
+      }
+      if (!known->second && equals != std::string::npos) {
+        throw UsageError("option '--" + name + "' takes no value");
+      }
+      std::string value = "1";
+      if (equals != std::string::npos) {
+        value = word.substr(equals + 1);
+      } else if (known->second) {
+        value = i + 1 < words.size() ? words[++i] : "";
+      }
+      line.options.emplace_back(name, value);
+    }
+  }
+  return line;
+}
+
+// One entry of a help list: the name, then the text from column 28,
+// wrapped at 80 columns.
+void AppendEntry(std::ostringstream& out, const std::string& name, const std::string& text) {
+  constexpr size_t kIndent = 28;
+  constexpr size_t kWidth = 80;
+  std::string line = name + std::string(name.size() < kIndent ? kIndent - name.size() : 1, ' ');
+  const size_t start = line.size();
+  std::istringstream words(text);
+  std::string word;
+  while (words >> word) {
+    if (line.size() > start && line.size() + 1 + word.size() > kWidth) {
+      out << line << "\n";
+      line = std::string(kIndent, ' ');
+    } else if (line.size() > start) {
+      line += ' ';
+    }
+    line += word;
+  }
+  out << line << "\n";
 }
 
 void AppendOptions(std::ostringstream& out, const std::vector<OptionSpec>& options) {
   for (const OptionSpec& option : options) {
-    std::string left = "  --" + option.name;
-    if (!option.valueName.empty()) left += " " + option.valueName;
-    out << left;
-    out << std::string(left.size() < 28 ? 28 - left.size() : 1, ' ') << option.help << "\n";
+    AppendEntry(out, "  --" + option.name + (option.valueName.empty() ? "" : " " + option.valueName),
+                option.help);
   }
 }
 
@@ -77,8 +153,11 @@ std::string Invocation::Get(const std::string& name, const std::string& fallback
 const std::vector<OptionSpec>& CommonOptions() {
   static const std::vector<OptionSpec> options = {
       {"db", "CONNECTION",
-       "database: a SQLite file, sqlite:PATH or postgresql://... (env NORVREMIND_DB)"},
-      {"db-kind", "N", "how times are written into statements: 1 to_date(...), else quoted (1)"},
+       "the database: a SQLite file, sqlite:PATH, or postgresql://user:password@host:port/name "
+       "(env NORVREMIND_DB; default: norvremind.db in the data folder)"},
+      {"db-kind", "N",
+       "how statements write times: 1 as to_date(...), any other number as quoted text "
+       "(default 1)"},
       {"help", "", "show this help"},
   };
   return options;
@@ -86,73 +165,23 @@ const std::vector<OptionSpec>& CommonOptions() {
 
 Invocation ParseCommandLine(const std::vector<std::string>& words,
                             const std::vector<CommandSpec>& commands) {
-  // An option takes a value under every command or under none, so words can
-  // be split before the command is known.
-  std::map<std::string, bool> takesValue;
-  for (const OptionSpec& option : CommonOptions()) takesValue[option.name] = !option.valueName.empty();
-  for (const CommandSpec& command : commands) {
-    for (const OptionSpec& option : command.options) {
-      takesValue[option.name] = !option.valueName.empty();
-    }
-  }
-
   Invocation invocation;
-  std::vector<std::string> positional;
-  std::vector<std::pair<std::string, std::string>> given;
-  bool optionsEnded = false;
-  for (size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    const bool negativeNumber = word.size() >= 2 && word[0] == '-' && std::isdigit(
-                                    static_cast<unsigned char>(word[1]));
-    if (optionsEnded || word.size() < 2 || word[0] != '-' || negativeNumber) {
-      positional.push_back(word);
-      continue;
-    }
-    if (word == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (word == "-h" || word == "--help") {
-      invocation.wantsHelp = true;
-      continue;
-    }
-    if (word == "--version") {
-      invocation.wantsVersion = true;
-      continue;
-    }
-    if (word.rfind("--", 0) != 0) throw UsageError("unknown option '" + word + "'");
-    const size_t equals = word.find('=');
-    const std::string name = word.substr(2, equals == std::string::npos ? std::string::npos
-                                                                        : equals - 2);
-    auto known = takesValue.find(name);
-    if (known == takesValue.end()) {
-      throw UsageError("unknown option '--" + name + "'; see norvremind --help");
-    }
-    if (!known->second) {
-      if (equals != std::string::npos) throw UsageError("option '--" + name + "' takes no value");
-      given.emplace_back(name, "1");
-    } else if (equals != std::string::npos) {
-      given.emplace_back(name, word.substr(equals + 1));
-    } else if (i + 1 < words.size()) {
-      given.emplace_back(name, words[++i]);
-    } else {
-      given.emplace_back(name, "");
-    }
-  }
-
+  const SplitLine line = SplitWords(words, commands);
+  invocation.wantsHelp = line.help;
+  invocation.wantsVersion = line.version;
   size_t used = 0;
-  if (!positional.empty()) {
-    invocation.command = FindCommand(positional, commands, used);
+  if (!line.positional.empty()) {
+    invocation.command = FindCommand(line.positional, commands, used);
     // "style --help" falls back to the program's help, which lists the group.
     if (invocation.command == nullptr && !invocation.wantsHelp) {
-      throw UsageError(UnknownCommandMessage(positional, commands));
+      throw UsageError(UnknownCommandMessage(line.positional, commands));
     }
   }
   if (invocation.wantsHelp || invocation.wantsVersion) return invocation;
   if (invocation.command == nullptr) throw UsageError("no command given; see norvremind --help");
   const CommandSpec& command = *invocation.command;
 
-  for (const auto& [name, value] : given) {
+  for (const auto& [name, value] : line.options) {
     const OptionSpec* option = FindOption(&command, name);
     if (option == nullptr) {
       throw UsageError("option '--" + name + "' does not apply to '" + command.name +
@@ -163,7 +192,8 @@ Invocation ParseCommandLine(const std::vector<std::string>& words,
     }
     invocation.options[name] = value;
   }
-  invocation.args.assign(positional.begin() + static_cast<long>(used), positional.end());
+  invocation.args.assign(line.positional.begin() + static_cast<long>(used),
+                         line.positional.end());
   if (invocation.args.size() < command.minArgs || invocation.args.size() > command.maxArgs) {
     throw UsageError("usage: norvremind " + command.name +
                      (command.arguments.empty() ? "" : " " + command.arguments) +
@@ -180,21 +210,19 @@ std::string ProgramHelp(const std::vector<CommandSpec>& commands) {
          "($XDG_DATA_HOME/norvremind, or ~/.local/share/norvremind), and `run` delivers\n"
          "to the file outbox.jsonl there.\n\nCommands:\n";
   for (const CommandSpec& command : commands) {
-    std::string left = "  " + command.name;
-    if (!command.arguments.empty()) left += " " + command.arguments;
-    out << left << std::string(left.size() < 30 ? 30 - left.size() : 1, ' ') << command.summary
-        << "\n";
+    AppendEntry(out, "  " + command.name + (command.arguments.empty() ? "" : " " + command.arguments),
+                command.summary);
   }
   out << "\nOptions for every command:\n";
   AppendOptions(out, CommonOptions());
-  out << "\nEnvironment:\n"
-         "  NORVREMIND_DB               database, as --db\n"
-         "  NORVREMIND_IM               IM server for run, as --im\n"
-         "\nExit codes:\n"
+  out << "\nEnvironment:\n";
+  AppendEntry(out, "  NORVREMIND_DB", "the database, as --db");
+  AppendEntry(out, "  NORVREMIND_IM", "the IM server for run, as --im");
+  out << "\nExit codes:\n"
          "  0  success\n"
          "  1  the operation failed (bad definition, unknown remind, failed statement)\n"
          "  2  bad command line\n"
-         "  3  the database or the IM server cannot be reached\n"
+         "  3  the database or the IM server cannot be reached (or has no tables)\n"
          "\nnorvremind COMMAND --help describes one command; --version prints the version.\n";
   return out.str();
 }
@@ -204,7 +232,9 @@ std::string CommandHelp(const CommandSpec& command) {
   out << "Usage: norvremind " << command.name;
   if (!command.options.empty()) out << " [options]";
   if (!command.arguments.empty()) out << " " << command.arguments;
-  out << "\n\n" << command.summary << "\n";
+  std::string summary = command.summary;
+  summary[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(summary[0])));
+  out << "\n\n" << summary << ".\n";
   if (!command.details.empty()) out << "\n" << command.details << "\n";
   if (!command.options.empty()) {
     out << "\nOptions:\n";
