@@ -1,5 +1,9 @@
 #include "host/HostCommands.h"
 
+#include <unistd.h>
+
+#include <iostream>
+
 #include "host/HostText.h"
 
 namespace norvhost {
@@ -84,7 +88,8 @@ std::vector<CommandSpec> BuildCommands() {
        "Loads the active reminds, plans today's firings (one instant message per\n"
        "receiver, inbox rows, repeat counts) and again after each midnight, and sends\n"
        "every message at its time. Reminds added by other commands are picked up\n"
-       "while it runs. Stops cleanly on SIGINT or SIGTERM. Logs to standard output.\n"
+       "while it runs; a second daemon on the same database is refused. Stops cleanly\n"
+       "on SIGINT or SIGTERM. Logs to standard output.\n"
        "Failed sends are also logged to the data folder's Remind_SendAMMsgErr_*.log.",
        {{"im", "ADDRESS",
          "file:PATH or xmpp://user:password@host[:port] (env NORVREMIND_IM; default: "
@@ -102,6 +107,9 @@ bool ReadInputText(const Invocation& invocation, std::string& text, std::string&
   const std::string path = invocation.args.empty() ? "-" : invocation.args[0];
   if (path == "-") {
     source = "standard input";
+    if (isatty(STDIN_FILENO) == 1) {
+      std::cerr << "norvremind: reading the element from standard input; end it with Ctrl-D\n";
+    }
     text = ReadStandardInput();
     return true;
   }
