@@ -96,7 +96,8 @@ std::vector<CommandSpec> BuildCommands() {
        "on SIGINT or SIGTERM. Logs to standard output.\n"
        "Failed sends are also logged to the data folder's Remind_SendAMMsgErr_*.log.",
        {{"im", "ADDRESS",
-         "file:PATH or xmpp://user:password@host[:port] (env NORVREMIND_IM; default: "
+         "file:PATH or xmpp://user:password@host[:port][?ca=PATH|?tls=off] (TLS verified "
+         "unless tls=off; env NORVREMIND_IM; default: "
          "outbox.jsonl in the data folder)"},
         {"poll", "SECONDS", "how often to look for new or changed reminds (default 5)"},
         {"until-idle", "", "exit once every planned message has been sent"},
