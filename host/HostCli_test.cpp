@@ -45,7 +45,7 @@ TEST_F(HostCliTest, MistakesAndUnreachableServersSayWhyWithTheirExitCode) {
       {{"due", "--date", "2026-02-30"}, 2, "--date needs a day as YYYY-MM-DD"},
       {{"due", "--date"}, 2, "option '--date' needs a value (YYYY-MM-DD)"},
       {{"run", "--poll", "0"}, 2, "--poll needs a number of seconds above 0"},
-      {{"run", "--im", "ftp://example.org"}, 2, "unknown IM address 'ftp://example.org'"},
+      {{"run", "--im", "ftp://example.org"}, 2, "unknown IM address scheme 'ftp'"},
       {{"run", "--im", "xmpp://a:b@example.org:99999"}, 2, "bad port '99999'"},
       {{"add", missing}, 1, "cannot read " + missing + ": No such file or directory"},
       {{"add", m_dir.path()}, 1, "cannot read " + m_dir.path() + ": Is a directory"},
@@ -55,7 +55,28 @@ TEST_F(HostCliTest, MistakesAndUnreachableServersSayWhyWithTheirExitCode) {
       {{"list", "--db", "postgresql://norv:secret@127.0.0.1:1/norv"}, 3,
        "cannot open the database postgresql://norv:***@127.0.0.1:1/norv"},
       {{"list", "--db", missing + "/r.db"}, 3, "cannot open the database sqlite:" + missing},
-      {{"run", "--im", "xmpp://sender:pw@127.0.0.1:1"}, 3,
+      {{"list", "--db", missing}, 3,
+       "cannot open the database sqlite:" + missing +
+           ": the file does not exist; create it with: norvremind init --db " + missing},
+      {{"list", "--db", "mysql://x/y"}, 2, "unknown database scheme 'mysql'"},
+      // No form of password shows: in a mistyped scheme, split at '@' or
+      // ':', in the query, in libpq's keyword form.
+      {{"list", "--db", "postgresq://norv:typo-secret@127.0.0.1:1/norv"}, 2,
+       "unknown database scheme 'postgresq'"},
+      {{"list", "--db", "postgresql://norv:pa@s:s-secret@127.0.0.1:1/norv"}, 3,
+       "cannot open the database postgresql://norv:***@127.0.0.1:1/norv"},
+      {{"list", "--db", "postgresql://norv@127.0.0.1:1/norv?password=q-secret&sslmode=disable"}, 3,
+       "cannot open the database postgresql://norv:***@127.0.0.1:1/norv?sslmode=disable"},
+      {{"list", "--db", "postgresql:host=127.0.0.1 port=1 password='kv secret'"}, 3,
+       "cannot open the database postgresql:host=127.0.0.1 port=1 password=***"},
+      {{"list", "--db", "postgresql:host=127.0.0.1 password=kv secret"}, 2,
+       "the PostgreSQL connection text is malformed"},
+      {{"run", "--im", "ftp://u:ftp-secret@example.org"}, 2, "unknown IM address scheme 'ftp'"},
+      {{"run", "--im", "xmpp://sender:pw-secret@example.org?tls=off"}, 2,
+       "tls=off would send the password readable to example.org"},
+      {{"run", "--im", "file:" + missing + "/outbox.jsonl"}, 3,
+       "the folder of the outbox " + missing + " does not exist"},
+      {{"run", "--im", "xmpp://sender:pw-secret@127.0.0.1:1"}, 3,
        "cannot reach the XMPP server 127.0.0.1:1"},
   };
   for (const auto& expected : cases) {
@@ -64,6 +85,19 @@ TEST_F(HostCliTest, MistakesAndUnreachableServersSayWhyWithTheirExitCode) {
     EXPECT_EQ(result.err.rfind("norvremind: " + expected.message, 0), 0u) << result.err;
     EXPECT_EQ(result.err.find("secret"), std::string::npos) << result.err;
   }
+  // The variables are read the same way.
+  m_host.Set("NORVREMIND_DB", "postgresql://norv:env@secret@127.0.0.1:1/norv");
+  m_host.Set("NORVREMIND_IM", "xmpp://sender:env@secret@127.0.0.1:1");
+  for (const char* command : {"list", "run"}) {
+    const RunResult result = m_host.Run({command});
+    EXPECT_EQ(result.exitCode, 3) << result.err;
+    EXPECT_EQ(result.err.find("secret"), std::string::npos) << result.err;
+  }
+  m_host.Set("NORVREMIND_NOW", "2026-02-30 12:00:00");
+  const RunResult badClock = m_host.Run({"list"});
+  EXPECT_EQ(badClock.exitCode, 2);
+  EXPECT_EQ(badClock.err, "norvremind: NORVREMIND_NOW is '2026-02-30 12:00:00', not a time as "
+                          "YYYY-MM-DD HH:MM:SS\n");
 }
 
 TEST_F(HostCliTest, InitCreatesTheTablesOnceWithoutTheSourceTree) {

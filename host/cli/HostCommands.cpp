@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "host/cli/HostFiles.h"
 #include "host/cli/HostText.h"
 
 namespace norvhost {
@@ -90,12 +91,21 @@ std::vector<CommandSpec> BuildCommands() {
        "every message at its time. Reminds added by other commands are picked up\n"
        "while it runs; a second daemon on the same database is refused. Stops cleanly\n"
        "on SIGINT or SIGTERM. Logs to standard output.\n"
-       "Failed sends are also logged to the data folder's Remind_SendAMMsgErr_*.log.",
+       "A failed send is retried with growing waits until the message is older than\n"
+       "--catch-up; each failed attempt is also logged to the data folder's\n"
+       "Remind_SendAMMsgErr_*.log. A refused XMPP login ends it at start (exit code 3).",
        {{"im", "ADDRESS",
-         "file:PATH or xmpp://user:password@host[:port] (env NORVREMIND_IM; default: "
+         "file:PATH or xmpp://user:password@host[:port][?ca=PATH|?tls=off] (TLS verified "
+         "unless tls=off; env NORVREMIND_IM; default: "
          "outbox.jsonl in the data folder)"},
         {"poll", "SECONDS", "how often to look for new or changed reminds (default 5)"},
-        {"until-idle", "", "exit once every planned message has been sent"},
+        {"catch-up", "SECONDS",
+         "retry a failed message until it is this late, then mark it failed (default 3600)"},
+        {"retry-after", "SECONDS", "the wait before the first retry; it doubles (default 2)"},
+        {"timeout", "SECONDS",
+         "give up on a connection or a send without answer after this long (default 5)"},
+        {"look-ahead", "SECONDS", "plan the next day this long before midnight (default 3600)"},
+        {"until-idle", "", "exit once every planned message has been sent or given up"},
         {"exit-after", "SECONDS", "exit after this many seconds"}},
        0, 0, RunDaemon},
   };

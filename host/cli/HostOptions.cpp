@@ -153,8 +153,9 @@ std::string Invocation::Get(const std::string& name, const std::string& fallback
 const std::vector<OptionSpec>& CommonOptions() {
   static const std::vector<OptionSpec> options = {
       {"db", "CONNECTION",
-       "the database: a SQLite file, sqlite:PATH, or postgresql://user:password@host:port/name "
-       "(env NORVREMIND_DB; default: norvremind.db in the data folder)"},
+       "the database: a SQLite file, sqlite:PATH, postgresql://user:password@host:port/name "
+       "or postgresql:key=value ... (env NORVREMIND_DB; default: norvremind.db in the data "
+       "folder)"},
       {"db-kind", "N",
        "how statements write times: 1 as to_date(...), any other number as quoted text "
        "(default 1)"},
