@@ -81,7 +81,8 @@ std::string QuoteKeywordValue(const std::string& value) {
 // "scheme:" at the start, as a URL scheme is spelt; empty when there is none.
 std::string SchemeOf(const std::string& text) {
   const size_t colon = text.find(':');
-  if (colon == std::string::npos || colon < 2 || !std::isalpha(static_cast<unsigned char>(text[0]))) {
+  if (colon == std::string::npos || colon < 2 ||
+      !std::isalpha(static_cast<unsigned char>(text[0]))) {
     return "";
   }
   for (size_t i = 1; i < colon; ++i) {
@@ -101,7 +102,8 @@ void ParseKeywords(const std::string& text, ConnectionText& parsed) {
   };
   for (skipBlanks(); i < text.size(); skipBlanks()) {
     const size_t keyStart = i;
-    while (i < text.size() && text[i] != '=' && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && text[i] != '=' && !std::isspace(static_cast<unsigned char>(text[i])))
+      ++i;
     const std::string key = text.substr(keyStart, i - keyStart);
     skipBlanks();
     if (key.empty() || i >= text.size() || text[i] != '=') throw UsageError(kMalformed);
@@ -234,8 +236,9 @@ IMSettings XmppSettings(const ConnectionText& address) {
   settings.server = address.host;
   settings.port = address.port.empty() ? 5222 : ParsePort(address.port, "XMPP");
   if (settings.user.empty() || settings.server.empty()) {
-    throw UsageError("the XMPP address needs an account and a host: "
-                     "xmpp://user:password@host[:port]");
+    throw UsageError(
+        "the XMPP address needs an account and a host: "
+        "xmpp://user:password@host[:port]");
   }
   settings.serverText = XmppServerText(address);
   ConnectionText shown = address;
@@ -250,9 +253,10 @@ IMSettings ParseIMAddress(const std::string& text) {
     return XmppSettings(address);
   }
   if (address.scheme != "file") {
-    throw UsageError("unknown IM address " +
-                     (address.scheme.empty() ? std::string("form") : "scheme '" + address.scheme + "'") +
-                     ": " + kIMForms);
+    throw UsageError(
+        "unknown IM address " +
+        (address.scheme.empty() ? std::string("form") : "scheme '" + address.scheme + "'") + ": " +
+        kIMForms);
   }
   if (address.path.empty()) throw UsageError("the IM address 'file:' names no file");
   IMSettings settings;
