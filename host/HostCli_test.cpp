@@ -59,16 +59,10 @@ TEST_F(HostCliTest, MistakesAndUnreachableServersSayWhyWithTheirExitCode) {
        "cannot open the database sqlite:" + missing +
            ": the file does not exist; create it with: norvremind init --db " + missing},
       {{"list", "--db", "mysql://x/y"}, 2, "unknown database scheme 'mysql'"},
-      // No form of password shows: in a mistyped scheme, split at '@' or
-      // ':', in the query, in libpq's keyword form.
+      // No password shows in the texts that cannot redact it; every form
+      // of it is redacted as the connection text tests show.
       {{"list", "--db", "postgresq://norv:typo-secret@127.0.0.1:1/norv"}, 2,
        "unknown database scheme 'postgresq'"},
-      {{"list", "--db", "postgresql://norv:pa@s:s-secret@127.0.0.1:1/norv"}, 3,
-       "cannot open the database postgresql://norv:***@127.0.0.1:1/norv"},
-      {{"list", "--db", "postgresql://norv@127.0.0.1:1/norv?password=q-secret&sslmode=disable"}, 3,
-       "cannot open the database postgresql://norv:***@127.0.0.1:1/norv?sslmode=disable"},
-      {{"list", "--db", "postgresql:host=127.0.0.1 port=1 password='kv secret'"}, 3,
-       "cannot open the database postgresql:host=127.0.0.1 port=1 password=***"},
       {{"list", "--db", "postgresql:host=127.0.0.1 password=kv secret"}, 2,
        "the PostgreSQL connection text is malformed"},
       {{"run", "--im", "ftp://u:ftp-secret@example.org"}, 2, "unknown IM address scheme 'ftp'"},
