@@ -52,25 +52,32 @@ TEST_F(HostCliTest, MistakesAndUnreachableServersSayWhyWithTheirExitCode) {
       {{"import", missing}, 1, "cannot read the folder " + missing},
       {{"show", "0"}, 1, "no remind with the identifier '0'"},
       // Port 1 on the loopback interface refuses connections at once.
-      {{"list", "--db", "postgresql://norv:secret@127.0.0.1:1/norv"}, 3,
+      {{"list", "--db", "postgresql://norv:secret@127.0.0.1:1/norv"},
+       3,
        "cannot open the database postgresql://norv:***@127.0.0.1:1/norv"},
       {{"list", "--db", missing + "/r.db"}, 3, "cannot open the database sqlite:" + missing},
-      {{"list", "--db", missing}, 3,
+      {{"list", "--db", missing},
+       3,
        "cannot open the database sqlite:" + missing +
            ": the file does not exist; create it with: norvremind init --db " + missing},
       {{"list", "--db", "mysql://x/y"}, 2, "unknown database scheme 'mysql'"},
       // No password shows in the texts that cannot redact it; every form
       // of it is redacted as the connection text tests show.
-      {{"list", "--db", "postgresq://norv:typo-secret@127.0.0.1:1/norv"}, 2,
+      {{"list", "--db", "postgresq://norv:typo-secret@127.0.0.1:1/norv"},
+       2,
        "unknown database scheme 'postgresq'"},
-      {{"list", "--db", "postgresql:host=127.0.0.1 password=kv secret"}, 2,
+      {{"list", "--db", "postgresql:host=127.0.0.1 password=kv secret"},
+       2,
        "the PostgreSQL connection text is malformed"},
       {{"run", "--im", "ftp://u:ftp-secret@example.org"}, 2, "unknown IM address scheme 'ftp'"},
-      {{"run", "--im", "xmpp://sender:pw-secret@example.org?tls=off"}, 2,
+      {{"run", "--im", "xmpp://sender:pw-secret@example.org?tls=off"},
+       2,
        "tls=off would send the password readable to example.org"},
-      {{"run", "--im", "file:" + missing + "/outbox.jsonl"}, 3,
+      {{"run", "--im", "file:" + missing + "/outbox.jsonl"},
+       3,
        "the folder of the outbox " + missing + " does not exist"},
-      {{"run", "--im", "xmpp://sender:pw-secret@127.0.0.1:1"}, 3,
+      {{"run", "--im", "xmpp://sender:pw-secret@127.0.0.1:1"},
+       3,
        "cannot reach the XMPP server 127.0.0.1:1"},
   };
   for (const auto& expected : cases) {
@@ -90,16 +97,19 @@ TEST_F(HostCliTest, MistakesAndUnreachableServersSayWhyWithTheirExitCode) {
   m_host.Set("NORVREMIND_NOW", "2026-02-30 12:00:00");
   const RunResult badClock = m_host.Run({"list"});
   EXPECT_EQ(badClock.exitCode, 2);
-  EXPECT_EQ(badClock.err, "norvremind: NORVREMIND_NOW is '2026-02-30 12:00:00', not a time as "
-                          "YYYY-MM-DD HH:MM:SS\n");
+  EXPECT_EQ(badClock.err,
+            "norvremind: NORVREMIND_NOW is '2026-02-30 12:00:00', not a time as "
+            "YYYY-MM-DD HH:MM:SS\n");
 }
 
 TEST_F(HostCliTest, InitCreatesTheTablesOnceWithoutTheSourceTree) {
   const std::string other = m_dir.File("elsewhere.db");
-  EXPECT_EQ(m_host.Run({"init"}).out, "created the tables in " + m_host.DatabaseConnection() + "\n");
+  EXPECT_EQ(m_host.Run({"init"}).out,
+            "created the tables in " + m_host.DatabaseConnection() + "\n");
   EXPECT_EQ(m_host.Run({"init"}).out,
             "the tables already exist in " + m_host.DatabaseConnection() + "\n");
-  EXPECT_EQ(m_host.Run({"init", "--db", other}).out, "created the tables in sqlite:" + other + "\n");
+  EXPECT_EQ(m_host.Run({"init", "--db", other}).out,
+            "created the tables in sqlite:" + other + "\n");
 }
 
 }  // namespace
