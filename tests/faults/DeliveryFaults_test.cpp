@@ -7,13 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
-#include <memory>
 #include <set>
 #include <thread>
 
@@ -25,71 +21,61 @@
 namespace {
 
 using hosttest::BackgroundHost;
-using hosttest::CountOf;
-using hosttest::FileLines;
-using hosttest::JsonField;
 using hosttest::LocalTime;
-using hosttest::OneOffDefinition;
 using hosttest::Rows;
-using hosttest::RunUntilIdle;
+using Texts = std::multiset<std::string>;
 using std::chrono::seconds;
 
 constexpr const char* kReceivers[] = {"ann", "ben"};
 
-struct Tally {
-  size_t sent = 0;
-  size_t lost = 0;
-  size_t duplicated = 0;
-};
+// Prints how many of `expected` were sent, lost and duplicated, expecting
+// none lost, at most `mayRepeat` duplicated and nothing else delivered.
+void ExpectDelivered(const std::string& fault, const Texts& expected, const Texts& delivered,
+                     size_t mayRepeat = 0) {
+  size_t lost = 0, duplicated = 0;
+  for (const std::string& one : std::set<std::string>(expected.begin(), expected.end())) {
+    const size_t got = delivered.count(one);
+    lost += got == 0 ? 1 : 0;
+    duplicated += got > 1 ? got - 1 : 0;
+  }
+  std::cout << "[fault] " << fault << ": expected " << expected.size() << ", sent "
+            << delivered.size() << ", lost " << lost << ", duplicated " << duplicated << std::endl;
+  EXPECT_EQ(lost, 0u);
+  EXPECT_LE(duplicated, mayRepeat);
+  for (const std::string& one : delivered) EXPECT_NE(expected.count(one), 0u) << one;
+}
 
 class DeliveryFaultTest : public hosttest::HostTest {
  protected:
-  // Imports `reminds` one-off reminds at `time` for two receivers each,
-  // with bodies of about `bodyBytes`; the "receiver body" pairs expected.
-  std::multiset<std::string> Burst(int reminds, const std::string& time, size_t bodyBytes = 0) {
+  // Imports `reminds` one-off reminds at `time` for two receivers each; the
+  // "receiver body" pairs expected.
+  Texts Burst(int reminds, const std::string& time) {
     const std::string folder = m_dir.File("burst");
     std::filesystem::create_directories(folder);
-    std::multiset<std::string> expected;
+    Texts expected;
     for (int i = 0; i < reminds; ++i) {
-      const std::string body = "Burst " + std::to_string(i) + std::string(bodyBytes, 'x');
+      const std::string body = "Burst " + std::to_string(i);
       hosttest::WriteFile(folder + "/" + std::to_string(i) + ".xml",
-                          OneOffDefinition(time, body, {kReceivers[0], kReceivers[1]}));
+                          hosttest::OneOffDefinition(time, body, {kReceivers[0], kReceivers[1]}));
       for (const char* receiver : kReceivers) expected.insert(receiver + (" " + body));
     }
     EXPECT_EQ(m_host.Run({"import", folder}).exitCode, 0);
-    std::filesystem::remove_all(folder);
     return expected;
-  }
-
-  // Counts the outbox against `expected` and prints the counts; every line
-  // must be whole.
-  Tally Count(const std::string& fault, const std::multiset<std::string>& expected) {
-    std::multiset<std::string> delivered;
-    for (const std::string& line : FileLines(m_host.Outbox())) {
-      EXPECT_EQ(line.back(), '}') << "torn line: " << line.substr(0, 80);
-      delivered.insert(JsonField(line, "Receiver") + " " + JsonField(line, "Body"));
-    }
-    Tally tally;
-    tally.sent = delivered.size();
-    for (const std::string& one : std::set<std::string>(expected.begin(), expected.end())) {
-      const size_t got = delivered.count(one);
-      if (got == 0) ++tally.lost;
-      if (got > 1) tally.duplicated += got - 1;
-    }
-    std::cout << "[fault] " << fault << ": expected " << expected.size() << ", sent " << tally.sent
-              << ", lost " << tally.lost << ", duplicated " << tally.duplicated << std::endl;
-    return tally;
-  }
-
-  Rows Waiting() {
-    return m_host.Query("SELECT COUNT(*) FROM NORV_REMIND_MSG_AM WHERE CN_N_STATUS = 0");
   }
 };
 
-TEST_F(DeliveryFaultTest, SqliteLockedByAnotherProcessDelaysButLosesNothing) {
-  const auto expected = Burst(10, LocalTime(4));
-  BackgroundHost daemon(m_host, {"run", "--until-idle", "--poll", "1", "--retry-after", "1"});
-  ASSERT_TRUE(daemon.WaitForOutput("planned", seconds(30), 10)) << daemon.Output();
+// Only the check at send time can notice a withdrawn remind under a long
+// poll; a database locked at that time delays the sends.
+TEST_F(DeliveryFaultTest, WithdrawnRemindsAreNeverSentAndALockedDatabaseLosesNothing) {
+  Texts kept = Burst(12, LocalTime(9));
+  BackgroundHost daemon(m_host, {"run", "--until-idle", "--poll", "60", "--retry-after", "1"});
+  ASSERT_TRUE(daemon.WaitForOutput("planned", seconds(30), 12)) << daemon.Output();
+  const Rows reminds = m_host.Query("SELECT CN_G_ID, CN_S_CONTENT FROM NORV_REMIND_DEF", 2);
+  for (size_t i = 0; i < reminds.size() / 2; ++i) {
+    const std::string id = reminds[i].substr(0, 36), body = reminds[i].substr(37);
+    ASSERT_EQ(m_host.Run(i % 2 == 0 ? Rows{"delete", id} : Rows{"state", id, "1"}).exitCode, 0);
+    for (const char* receiver : kReceivers) kept.erase(receiver + (" " + body));
+  }
   {
     CSession locker;
     ASSERT_TRUE(locker.Open(CString::FromUtf8(m_host.DatabaseConnection())));
@@ -99,58 +85,51 @@ TEST_F(DeliveryFaultTest, SqliteLockedByAnotherProcessDelaysButLosesNothing) {
     CNorvDBFun::RunSQL(locker, L"COMMIT", nullptr, __FILE__, __LINE__);
   }
   EXPECT_EQ(daemon.WaitForExit(seconds(60)), 0) << daemon.Output();
-  const Tally tally = Count("SQLite locked by another process while sending", expected);
-  EXPECT_EQ(tally.lost, 0u);
-  EXPECT_EQ(tally.duplicated, 0u);
+  ExpectDelivered("SQLite locked while sending, 6 of 12 reminds withdrawn before their time", kept,
+                  hosttest::Delivered(m_host.Outbox()));
+  EXPECT_EQ(hosttest::CountOf(daemon.Output(), "the remind was deleted or made inactive"), 12u);
 }
 
 TEST_F(DeliveryFaultTest, FullOutboxIsRetriedThenGivenUpWithItsReason) {
-  struct Case {
-    const char* catchUp;
-    bool untilIdle;
-  };
   // A long window keeps retrying, and a later run delivers; a short one
   // gives up and records why.
-  for (const Case& each : {Case{"3600", false}, Case{"1", true}}) {
-    SCOPED_TRACE(each.catchUp);
-    const std::string home = m_dir.File(std::string("full-") + each.catchUp);
-    std::filesystem::create_directories(home);
-    hosttest::HostEnvironment host(home);
-    host.Add(OneOffDefinition(LocalTime(1), "Disk full", {kReceivers[0], kReceivers[1]}));
-    std::vector<std::string> args = {"run",  "--poll",         "1",          "--retry-after", "1",
-                                     "--im", "file:/dev/full", "--catch-up", each.catchUp};
-    if (each.untilIdle) args.push_back("--until-idle");
+  for (const std::string catchUp : {"3600", "1"}) {
+    SCOPED_TRACE(catchUp);
+    const bool untilIdle = catchUp == "1";
+    std::filesystem::create_directories(m_dir.File("full-" + catchUp));
+    hosttest::HostEnvironment host(m_dir.File("full-" + catchUp));
+    host.Add(hosttest::OneOffDefinition(LocalTime(1), "Disk full", {kReceivers[0], kReceivers[1]}));
+    Rows args = {"run",  "--poll",         "1",          "--retry-after", "1",
+                 "--im", "file:/dev/full", "--catch-up", catchUp};
+    if (untilIdle) args.push_back("--until-idle");
     BackgroundHost daemon(host, args);
     ASSERT_TRUE(daemon.WaitForOutput("failed to send", seconds(30), 4)) << daemon.Output();
-    if (!each.untilIdle) daemon.Signal(SIGTERM);
+    if (!untilIdle) daemon.Signal(SIGTERM);
     EXPECT_EQ(daemon.WaitForExit(seconds(30)), 0) << daemon.Output();
-    const Rows outcome = host.Query(
-        "SELECT m.CN_N_STATUS, h.CN_N_STATE, h.CN_N_ATTEMPTS > 1, h.CN_S_REASON LIKE '%space%' "
-        "FROM NORV_REMIND_MSG_AM m JOIN NORV_HOST_DELIVERY h ON h.CN_G_MSG_ID = m.CN_G_ID",
-        4);
-    EXPECT_EQ(outcome, each.untilIdle ? (Rows{"2|4|1|1", "2|4|1|1"}) : (Rows{"0|2|1|1", "0|2|1|1"}))
+    EXPECT_EQ(host.Query("SELECT m.CN_N_STATUS, h.CN_N_STATE, h.CN_N_ATTEMPTS > 1, h.CN_S_REASON "
+                         "LIKE '%space%' FROM NORV_REMIND_MSG_AM m JOIN NORV_HOST_DELIVERY h ON "
+                         "h.CN_G_MSG_ID = m.CN_G_ID",
+                         4),
+              untilIdle ? (Rows{"2|4|1|1", "2|4|1|1"}) : (Rows{"0|2|1|1", "0|2|1|1"}))
         << daemon.Output();
-    if (each.untilIdle) continue;
-    RunUntilIdle(host);
-    std::cout << "[fault] outbox on a full disk: " << FileLines(host.Outbox()).size()
-              << " of 2 delivered by the next run, 0 lost" << std::endl;
-    EXPECT_EQ(FileLines(host.Outbox()).size(), 2u);
+    if (untilIdle) continue;
+    hosttest::RunUntilIdle(host);
+    ExpectDelivered("outbox on a full disk, delivered by the next run",
+                    {"ann Disk full", "ben Disk full"}, hosttest::Delivered(host.Outbox()));
   }
 }
 
 TEST_F(DeliveryFaultTest, SilentServerTimesOutAndStopStaysPrompt) {
   const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 16), 0);  // connections queue; none is ever answered
+  sockaddr_in address{AF_INET, 0, {htonl(INADDR_LOOPBACK)}, {}};
   socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(listen(listener, 16), 0);  // connections queue; none is ever answered
   getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  const std::string port = std::to_string(ntohs(address.sin_port));
   Burst(3, LocalTime(1));
-  BackgroundHost daemon(m_host, {"run", "--poll", "1", "--timeout", "1", "--im",
-                                 "xmpp://sender:secret@127.0.0.1:" + port});
+  BackgroundHost daemon(
+      m_host, {"run", "--poll", "1", "--timeout", "1", "--im",
+               "xmpp://sender:secret@127.0.0.1:" + std::to_string(ntohs(address.sin_port))});
   EXPECT_TRUE(daemon.WaitForOutput("failed to send", seconds(30))) << daemon.Output();
   const auto stopping = std::chrono::steady_clock::now();
   daemon.Signal(SIGTERM);
@@ -161,53 +140,29 @@ TEST_F(DeliveryFaultTest, SilentServerTimesOutAndStopStaysPrompt) {
             << std::endl;
   // Bounded by one timeout for the login and one for the send in flight.
   EXPECT_LT(took, seconds(5));
-  EXPECT_EQ(Waiting(), Rows{"6"});
+  EXPECT_EQ(m_host.Query("SELECT COUNT(*) FROM NORV_REMIND_MSG_AM WHERE CN_N_STATUS = 0"),
+            Rows{"6"});
   close(listener);
-}
-
-TEST_F(DeliveryFaultTest, RemindDeletedOrDeactivatedJustBeforeItsTimeIsNeverSent) {
-  const auto expected = Burst(12, LocalTime(4));
-  // A long poll: only the check at send time can notice.
-  BackgroundHost daemon(m_host, {"run", "--until-idle", "--poll", "60"});
-  ASSERT_TRUE(daemon.WaitForOutput("planned", seconds(30), 12)) << daemon.Output();
-  std::multiset<std::string> kept = expected;
-  const Rows reminds = m_host.Query("SELECT CN_G_ID, CN_S_CONTENT FROM NORV_REMIND_DEF", 2);
-  for (size_t i = 0; i < reminds.size() / 2; ++i) {
-    const std::string id = reminds[i].substr(0, reminds[i].find('|'));
-    const std::string body = reminds[i].substr(id.size() + 1);
-    const std::vector<std::string> change = i % 2 == 0 ? std::vector<std::string>{"delete", id}
-                                                       : std::vector<std::string>{"state", id, "1"};
-    ASSERT_EQ(m_host.Run(change).exitCode, 0);
-    for (const char* receiver : kReceivers) kept.erase(receiver + (" " + body));
-  }
-  EXPECT_EQ(daemon.WaitForExit(seconds(60)), 0) << daemon.Output();
-  const Tally tally = Count("6 of 12 reminds deleted or deactivated 2 s before their time", kept);
-  EXPECT_EQ(tally.sent, kept.size());
-  EXPECT_EQ(tally.lost, 0u);
-  EXPECT_EQ(CountOf(daemon.Output(), "the remind was deleted or made inactive"), 12u);
 }
 
 TEST_F(DeliveryFaultTest, XmppServerKilledAndRestartedDuringABurstLosesNothing) {
   NORV_REQUIRE_XMPP();
   const norvtest::XmppTestServer server = norvtest::XmppServer();
   const std::string jid = server.receiver + "@" + server.host;
-  constexpr int kReminds = 8;
   // One a second, so that some leave before the kill and some during it.
-  std::vector<std::string> ids;
-  for (int i = 0; i < kReminds; ++i) {
-    ids.push_back("{" +
-                  m_host.Add(OneOffDefinition(LocalTime(2 + i), "Kill " + std::to_string(i),
-                                              {server.receiver})) +
-                  "}");
+  Texts ids;
+  for (int i = 0; i < 8; ++i) {
+    const std::string id = m_host.Add(hosttest::OneOffDefinition(
+        LocalTime(2 + i), "Kill " + std::to_string(i), {server.receiver}));
+    ids.insert("{" + id + "}");
   }
   // A receiver online before the kill, and another after it for what the
   // server kept meanwhile; messages of other cases are not counted.
-  std::map<std::string, size_t> received;
-  for (const std::string& id : ids) received[id] = 0;
+  Texts received;
   auto collect = [&](norvtest::XmppReceiver& receiver) {
-    for (const auto& message : receiver.WaitForMessages(kReminds, seconds(1))) {
+    for (const auto& message : receiver.WaitForMessages(ids.size(), seconds(1))) {
       for (const auto& [name, value] : message.attribs) {
-        if (name == "RemindID" && received.count(value) != 0) ++received[value];
+        if (name == "RemindID" && ids.count(value) != 0) received.insert(value);
       }
     }
   };
@@ -234,18 +189,8 @@ TEST_F(DeliveryFaultTest, XmppServerKilledAndRestartedDuringABurstLosesNothing) 
   norvtest::XmppReceiver after(server.host, server.port, jid, server.receiverPassword, "");
   ASSERT_TRUE(after.WaitOnline(seconds(10)));
   collect(after);
-  Tally tally;
-  for (const auto& [id, count] : received) {
-    tally.sent += count;
-    if (count == 0) ++tally.lost;
-    if (count > 1) tally.duplicated += count - 1;
-  }
-  std::cout << "[fault] XMPP server killed with SIGKILL for 2 s during a burst: expected "
-            << kReminds << ", sent " << tally.sent << ", lost " << tally.lost << ", duplicated "
-            << tally.duplicated << std::endl;
-  EXPECT_EQ(tally.lost, 0u) << daemon.Output();
   // The message in flight at the kill may have been taken unconfirmed.
-  EXPECT_LE(tally.duplicated, 1u);
+  ExpectDelivered("XMPP server killed with SIGKILL for 2 s during a burst", ids, received, 1);
 }
 
 }  // namespace
