@@ -1,11 +1,7 @@
 // Faults injected while the daemon delivers, with the messages counted
 // where they arrive. Each case prints what was sent, lost and duplicated.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,28 +18,13 @@ namespace {
 
 using hosttest::BackgroundHost;
 using hosttest::LocalTime;
+using hosttest::OneOffDefinition;
 using hosttest::Rows;
+using norvtest::ExpectDelivered;
 using Texts = std::multiset<std::string>;
 using std::chrono::seconds;
 
 constexpr const char* kReceivers[] = {"ann", "ben"};
-
-// Prints how many of `expected` were sent, lost and duplicated, expecting
-// none lost, at most `mayRepeat` duplicated and nothing else delivered.
-void ExpectDelivered(const std::string& fault, const Texts& expected, const Texts& delivered,
-                     size_t mayRepeat = 0) {
-  size_t lost = 0, duplicated = 0;
-  for (const std::string& one : std::set<std::string>(expected.begin(), expected.end())) {
-    const size_t got = delivered.count(one);
-    lost += got == 0 ? 1 : 0;
-    duplicated += got > 1 ? got - 1 : 0;
-  }
-  std::cout << "[fault] " << fault << ": expected " << expected.size() << ", sent "
-            << delivered.size() << ", lost " << lost << ", duplicated " << duplicated << std::endl;
-  EXPECT_EQ(lost, 0u);
-  EXPECT_LE(duplicated, mayRepeat);
-  for (const std::string& one : delivered) EXPECT_NE(expected.count(one), 0u) << one;
-}
 
 class DeliveryFaultTest : public hosttest::HostTest {
  protected:
@@ -56,7 +37,7 @@ class DeliveryFaultTest : public hosttest::HostTest {
     for (int i = 0; i < reminds; ++i) {
       const std::string body = "Burst " + std::to_string(i);
       hosttest::WriteFile(folder + "/" + std::to_string(i) + ".xml",
-                          hosttest::OneOffDefinition(time, body, {kReceivers[0], kReceivers[1]}));
+                          OneOffDefinition(time, body, {kReceivers[0], kReceivers[1]}));
       for (const char* receiver : kReceivers) expected.insert(receiver + (" " + body));
     }
     EXPECT_EQ(m_host.Run({"import", folder}).exitCode, 0);
@@ -90,46 +71,32 @@ TEST_F(DeliveryFaultTest, WithdrawnRemindsAreNeverSentAndALockedDatabaseLosesNot
   EXPECT_EQ(hosttest::CountOf(daemon.Output(), "the remind was deleted or made inactive"), 12u);
 }
 
-TEST_F(DeliveryFaultTest, FullOutboxIsRetriedThenGivenUpWithItsReason) {
-  // A long window keeps retrying, and a later run delivers; a short one
-  // gives up and records why.
-  for (const std::string catchUp : {"3600", "1"}) {
-    SCOPED_TRACE(catchUp);
-    const bool untilIdle = catchUp == "1";
-    std::filesystem::create_directories(m_dir.File("full-" + catchUp));
-    hosttest::HostEnvironment host(m_dir.File("full-" + catchUp));
-    host.Add(hosttest::OneOffDefinition(LocalTime(1), "Disk full", {kReceivers[0], kReceivers[1]}));
-    Rows args = {"run",  "--poll",         "1",          "--retry-after", "1",
-                 "--im", "file:/dev/full", "--catch-up", catchUp};
-    if (untilIdle) args.push_back("--until-idle");
-    BackgroundHost daemon(host, args);
-    ASSERT_TRUE(daemon.WaitForOutput("failed to send", seconds(30), 4)) << daemon.Output();
-    if (!untilIdle) daemon.Signal(SIGTERM);
-    EXPECT_EQ(daemon.WaitForExit(seconds(30)), 0) << daemon.Output();
-    EXPECT_EQ(host.Query("SELECT m.CN_N_STATUS, h.CN_N_STATE, h.CN_N_ATTEMPTS > 1, h.CN_S_REASON "
+// Within the catch-up window a full disk is retried, and a later run
+// delivers; giving up after it is the command line's test.
+TEST_F(DeliveryFaultTest, FullOutboxIsRetriedAndDeliveredByTheNextRun) {
+  m_host.Add(OneOffDefinition(LocalTime(1), "Disk full", {"ann", "ben"}));
+  BackgroundHost daemon(m_host, {"run", "--poll", "1", "--retry-after", "1", "--im",
+                                 "file:/dev/full", "--catch-up", "3600"});
+  ASSERT_TRUE(daemon.WaitForOutput("failed to send", seconds(30), 4)) << daemon.Output();
+  daemon.Signal(SIGTERM);
+  EXPECT_EQ(daemon.WaitForExit(seconds(30)), 0) << daemon.Output();
+  EXPECT_EQ(m_host.Query("SELECT m.CN_N_STATUS, h.CN_N_STATE, h.CN_N_ATTEMPTS > 1, h.CN_S_REASON "
                          "LIKE '%space%' FROM NORV_REMIND_MSG_AM m JOIN NORV_HOST_DELIVERY h ON "
                          "h.CN_G_MSG_ID = m.CN_G_ID",
                          4),
-              untilIdle ? (Rows{"2|4|1|1", "2|4|1|1"}) : (Rows{"0|2|1|1", "0|2|1|1"}))
-        << daemon.Output();
-    if (untilIdle) continue;
-    hosttest::RunUntilIdle(host);
-    ExpectDelivered("outbox on a full disk, delivered by the next run",
-                    {"ann Disk full", "ben Disk full"}, hosttest::Delivered(host.Outbox()));
-  }
+            (Rows{"0|2|1|1", "0|2|1|1"}))
+      << daemon.Output();
+  hosttest::RunUntilIdle(m_host);
+  ExpectDelivered("outbox on a full disk, delivered by the next run",
+                  {"ann Disk full", "ben Disk full"}, hosttest::Delivered(m_host.Outbox()));
 }
 
 TEST_F(DeliveryFaultTest, SilentServerTimesOutAndStopStaysPrompt) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{AF_INET, 0, {htonl(INADDR_LOOPBACK)}, {}};
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
-  ASSERT_EQ(listen(listener, 16), 0);  // connections queue; none is ever answered
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  Burst(3, LocalTime(1));
-  BackgroundHost daemon(
-      m_host, {"run", "--poll", "1", "--timeout", "1", "--im",
-               "xmpp://sender:secret@127.0.0.1:" + std::to_string(ntohs(address.sin_port))});
+  const norvtest::LoopbackSocket listener(true);  // connections queue; none is ever answered
+  Burst(3, LocalTime(4));                         // an import refuses a time already passed
+  BackgroundHost daemon(m_host,
+                        {"run", "--poll", "1", "--timeout", "1", "--im",
+                         "xmpp://sender:secret@127.0.0.1:" + std::to_string(listener.port)});
   EXPECT_TRUE(daemon.WaitForOutput("failed to send", seconds(30))) << daemon.Output();
   const auto stopping = std::chrono::steady_clock::now();
   daemon.Signal(SIGTERM);
@@ -142,7 +109,6 @@ TEST_F(DeliveryFaultTest, SilentServerTimesOutAndStopStaysPrompt) {
   EXPECT_LT(took, seconds(5));
   EXPECT_EQ(m_host.Query("SELECT COUNT(*) FROM NORV_REMIND_MSG_AM WHERE CN_N_STATUS = 0"),
             Rows{"6"});
-  close(listener);
 }
 
 TEST_F(DeliveryFaultTest, XmppServerKilledAndRestartedDuringABurstLosesNothing) {
@@ -152,34 +118,22 @@ TEST_F(DeliveryFaultTest, XmppServerKilledAndRestartedDuringABurstLosesNothing) 
   // One a second, so that some leave before the kill and some during it.
   Texts ids;
   for (int i = 0; i < 8; ++i) {
-    const std::string id = m_host.Add(hosttest::OneOffDefinition(
-        LocalTime(2 + i), "Kill " + std::to_string(i), {server.receiver}));
-    ids.insert("{" + id + "}");
+    const std::string body = "Kill " + std::to_string(i);
+    ids.insert("{" + m_host.Add(OneOffDefinition(LocalTime(2 + i), body, {server.receiver})) + "}");
   }
   // A receiver online before the kill, and another after it for what the
   // server kept meanwhile; messages of other cases are not counted.
-  Texts received;
-  auto collect = [&](norvtest::XmppReceiver& receiver) {
-    for (const auto& message : receiver.WaitForMessages(ids.size(), seconds(1))) {
-      for (const auto& [name, value] : message.attribs) {
-        if (name == "RemindID" && ids.count(value) != 0) received.insert(value);
-      }
-    }
-  };
   auto before = std::make_unique<norvtest::XmppReceiver>(server.host, server.port, jid,
                                                          server.receiverPassword, "");
   ASSERT_TRUE(before->WaitOnline(seconds(10)));
-  BackgroundHost daemon(
-      m_host, {"run", "--until-idle", "--poll", "1", "--retry-after", "1", "--timeout", "2", "--im",
-               "xmpp://" + server.sender + ":" + server.senderPassword + "@" + server.host + ":" +
-                   std::to_string(server.port) + "?ca=" + server.caFile});
+  BackgroundHost daemon(m_host, {"run", "--until-idle", "--poll", "1", "--retry-after", "1",
+                                 "--timeout", "2", "--im", server.Url(server.senderPassword)});
   ASSERT_TRUE(daemon.WaitForOutput("sent to", seconds(30))) << daemon.Output();
-  std::ifstream pidFile(server.dir + "/prosody.pid");
   pid_t prosody = 0;
-  pidFile >> prosody;
+  std::ifstream(server.dir + "/prosody.pid") >> prosody;
   ASSERT_GT(prosody, 0);
   kill(prosody, SIGKILL);
-  collect(*before);
+  Texts received = before->RemindIds(ids, ids.size(), seconds(1));
   before.reset();
   std::this_thread::sleep_for(seconds(2));
   const std::string restart = server.scripts + "/start-prosody.sh " + server.dir + " " +
@@ -188,7 +142,7 @@ TEST_F(DeliveryFaultTest, XmppServerKilledAndRestartedDuringABurstLosesNothing) 
   EXPECT_EQ(daemon.WaitForExit(seconds(90)), 0) << daemon.Output();
   norvtest::XmppReceiver after(server.host, server.port, jid, server.receiverPassword, "");
   ASSERT_TRUE(after.WaitOnline(seconds(10)));
-  collect(after);
+  received.merge(after.RemindIds(ids, ids.size(), seconds(1)));
   // The message in flight at the kill may have been taken unconfirmed.
   ExpectDelivered("XMPP server killed with SIGKILL for 2 s during a burst", ids, received, 1);
 }
