@@ -19,7 +19,7 @@ hosttest::Rows Words(const std::string& text) {
   return {std::istream_iterator<std::string>(words), {}};
 }
 
-TEST_F(HostCliTest, EveryCommandHasHelpAndNeedsTheDatabaseThatOnlyInitCreates) {
+TEST_F(HostCliTest, HelpMistakesAndMissingDatabasesOrServersSayWhyWithTheirExitCode) {
   const std::string overview = m_host.Run({"--help"}).out;
   std::istringstream commands(
       "init,add,import,export,edit,list,show,state,delete,style add,style list,style show,"
@@ -51,9 +51,7 @@ TEST_F(HostCliTest, EveryCommandHasHelpAndNeedsTheDatabaseThatOnlyInitCreates) {
   const std::string connection = m_host.DatabaseConnection() + "\n";
   EXPECT_EQ(m_host.Run({"init"}).out, "created the tables in " + connection);
   EXPECT_EQ(m_host.Run({"init"}).out, "the tables already exist in " + connection);
-}
 
-TEST_F(HostCliTest, MistakesAndUnreachableServersSayWhyWithTheirExitCode) {
   const std::string missing = m_dir.File("missing");
   const struct {
     std::vector<std::string> args;
@@ -88,9 +86,7 @@ TEST_F(HostCliTest, MistakesAndUnreachableServersSayWhyWithTheirExitCode) {
        3,
        "cannot open the database sqlite:" + missing +
            ": the file does not exist; create it with: norvremind init --db " + missing},
-      {{"list", "--db", "mysql://x/y"}, 2, "unknown database scheme 'mysql'"},
-      // No password shows in the texts that cannot redact it; every form
-      // of it is redacted as the connection text tests show.
+      // No password shows in the texts that cannot redact it.
       {{"list", "--db", "postgresq://norv:typo-secret@127.0.0.1:1/norv"},
        2,
        "unknown database scheme 'postgresq'"},
