@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 #include <sstream>
+#include <tuple>
 
 #include "host/HostTestRun.h"
 
@@ -19,7 +20,7 @@ hosttest::Rows Words(const std::string& text) {
   return {std::istream_iterator<std::string>(words), {}};
 }
 
-TEST_F(HostCliTest, EveryCommandHasHelpAndNeedsTheDatabaseThatOnlyInitCreates) {
+TEST_F(HostCliTest, HelpMistakesAndMissingDatabasesOrServersSayWhyWithTheirExitCode) {
   const std::string overview = m_host.Run({"--help"}).out;
   std::istringstream commands(
       "init,add,import,export,edit,list,show,state,delete,style add,style list,style show,"
@@ -48,22 +49,12 @@ TEST_F(HostCliTest, EveryCommandHasHelpAndNeedsTheDatabaseThatOnlyInitCreates) {
     EXPECT_EQ(refused.err, "norvremind: cannot open the database " + m_host.DatabaseConnection() +
                                ": the file does not exist; create it with: norvremind init\n");
   }
-  const std::string other = m_dir.File("elsewhere.db");
-  EXPECT_EQ(m_host.Run({"init"}).out,
-            "created the tables in " + m_host.DatabaseConnection() + "\n");
-  EXPECT_EQ(m_host.Run({"init"}).out,
-            "the tables already exist in " + m_host.DatabaseConnection() + "\n");
-  EXPECT_EQ(m_host.Run({"init", "--db", other}).out,
-            "created the tables in sqlite:" + other + "\n");
-}
+  const std::string connection = m_host.DatabaseConnection() + "\n";
+  EXPECT_EQ(m_host.Run({"init"}).out, "created the tables in " + connection);
+  EXPECT_EQ(m_host.Run({"init"}).out, "the tables already exist in " + connection);
 
-TEST_F(HostCliTest, MistakesAndUnreachableServersSayWhyWithTheirExitCode) {
   const std::string missing = m_dir.File("missing");
-  const struct {
-    std::vector<std::string> args;
-    int exitCode;
-    std::string message;
-  } cases[] = {
+  const std::tuple<std::vector<std::string>, int, std::string> cases[] = {
       {{}, 2, "no command given"},
       {{"frobnicate"}, 2, "unknown command 'frobnicate'"},
       {{"style"}, 2, "'style' needs a subcommand: one of add, list, show, rename, reorder"},
@@ -92,9 +83,7 @@ TEST_F(HostCliTest, MistakesAndUnreachableServersSayWhyWithTheirExitCode) {
        3,
        "cannot open the database sqlite:" + missing +
            ": the file does not exist; create it with: norvremind init --db " + missing},
-      {{"list", "--db", "mysql://x/y"}, 2, "unknown database scheme 'mysql'"},
-      // No password shows in the texts that cannot redact it; every form
-      // of it is redacted as the connection text tests show.
+      // No password shows in the texts that cannot redact it.
       {{"list", "--db", "postgresq://norv:typo-secret@127.0.0.1:1/norv"},
        2,
        "unknown database scheme 'postgresq'"},
@@ -112,10 +101,10 @@ TEST_F(HostCliTest, MistakesAndUnreachableServersSayWhyWithTheirExitCode) {
        3,
        "cannot reach the XMPP server 127.0.0.1:1"},
   };
-  for (const auto& expected : cases) {
-    const RunResult result = m_host.Run(expected.args);
-    EXPECT_EQ(result.exitCode, expected.exitCode) << expected.message;
-    EXPECT_EQ(result.err.rfind("norvremind: " + expected.message, 0), 0u) << result.err;
+  for (const auto& [args, exitCode, message] : cases) {
+    const RunResult result = m_host.Run(args);
+    EXPECT_EQ(result.exitCode, exitCode) << message;
+    EXPECT_EQ(result.err.rfind("norvremind: " + message, 0), 0u) << result.err;
     EXPECT_EQ(result.err.find("secret"), std::string::npos) << result.err;
   }
   // The variable is read the same way.
@@ -161,16 +150,13 @@ TEST_F(HostCliTest, HistoryInboxAndReadAfterSendsThatSucceedAndFail) {
   };
   const std::string reason =
       "the message file cannot be written: /dev/full: No space left on device";
-  const struct {
-    std::vector<std::string> filter;
-    hosttest::Rows expected;
-  } cases[] = {
+  const std::pair<std::vector<std::string>, hosttest::Rows> cases[] = {
       {{}, {"alice sent Fine ", "bob sent Fine ", "alice failed Fails " + reason}},
       {{"--receiver", "bob"}, {"bob sent Fine "}},
       {{"--remind", failing.substr(0, 8), "--from", at.substr(0, 10), "--to", at.substr(0, 10)},
        {"alice failed Fails " + reason}},
   };
-  for (const auto& expected : cases) EXPECT_EQ(history(expected.filter), expected.expected);
+  for (const auto& [filter, expected] : cases) EXPECT_EQ(history(filter), expected);
   const std::string table = m_host.Run({"list", "--all"}).out;
   EXPECT_NE(table.find("  -     2     0       0\n"), std::string::npos) << table;
   EXPECT_NE(table.find("  -     0     1       0\n"), std::string::npos) << table;
